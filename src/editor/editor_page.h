@@ -355,6 +355,8 @@ private:
     // Empties "Text In/Out" and the typed input for a new run.
     void ClearRunOutput();
     void ShowRunOutput();
+    // Its runs show output and errors together, as they arrived.
+    bool CombinesStreams() const;
     // Removes the typed input shown after the first outputEnd bytes of the output editor.
     void DropShownKeyInput(size_t outputEnd);
     void ConnectOutputKeys();
@@ -438,6 +440,9 @@ private:
     QsciLexer* OutputLexer = nullptr;
     static constexpr size_t OutputHighlightLimit = 4 * 1024 * 1024;
     TConsoleDisplay OutputShown; // how much of the run's output the output editor shows
+    // The output editor is the one copy of the run's output (a text run that shows only its
+    // output): the console forgets what it has shown, and the editor keeps the output limit.
+    bool OutputKeptHere = false;
     TBrowserTab* Browser = nullptr;
 };
 

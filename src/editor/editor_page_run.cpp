@@ -131,6 +131,7 @@ bool TEditorPage::StartDebugging(bool stepping) {
 void TEditorPage::ClearRunOutput() {
     KeyInput.clear();
     TextRunShown = true;
+    OutputKeptHere = false;
     if (!Output) return;
     OutputText->MakeStyled();
     Output->setReadOnly(false);
@@ -155,6 +156,7 @@ void TEditorPage::StartPlainRun(bool browserRun) {
         if (!browserRun) UseTerminal(request, settings);
     }
     ClearRunOutput();
+    OutputKeptHere = !browserRun && !CombinesStreams();
     RunStartTime = Now();
     TDebugForm& debug = Debugger();
     // A page shown in the browser reads its posted fields as a request body, which ends there;
@@ -168,14 +170,12 @@ void TEditorPage::StartPlainRun(bool browserRun) {
 
 void TEditorPage::ShowRunOutput() {
     if (!Output) return;
-    const TConsoleController& console = Debugger().Console();
-    // SQL and batch runs report on both streams alike; Perl and PHP errors go to the messages.
-    const bool combined = IsSQL() || IsBatch();
+    TConsoleController& console = Debugger().Console();
     const size_t shownBefore = OutputShown.ShownBytes();
     // Only what arrived since the last call goes in: a program that prints a great deal must
     // not make every later piece of its output cost more than the one before.
     const TConsoleDisplay::TUpdate update =
-        OutputShown.Next(combined ? console.AllLines() : console.OutputLines);
+        OutputShown.Next(CombinesStreams() ? console.AllLines() : console.OutputLines);
     // Colouring a huge output costs more than everything else shown with it, and nobody
     // reads megabytes of output for its colours: past the limit it shows plain.
     if (OutputShown.ShownBytes() > OutputHighlightLimit) OutputText->MakePlain();
@@ -188,6 +188,12 @@ void TEditorPage::ShowRunOutput() {
     OutputText->MakeRoomFor(added.size());
     Output->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
                           static_cast<unsigned long>(added.size()), added.data());
+    if (OutputKeptHere) {
+        console.ForgetShownOutput(OutputShown.FirstLineNeeded());
+        const auto lineStartAfter = [this](size_t at) { return OutputText->LineStartAfter(at); };
+        if (const auto cut = OutputShown.CutFront(console.OutputLimitBytes(), lineStartAfter))
+            OutputText->ReplaceFront(cut->Bytes, cut->Note);
+    }
     Output->setReadOnly(true);
     if (!KeyInput.empty() || !RunsHere()) {
         UpdateKeyInputSelection();
@@ -199,6 +205,11 @@ void TEditorPage::ShowRunOutput() {
         Output->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
                               static_cast<unsigned long>(std::max(0L, lines - shown)));
     }
+}
+
+bool TEditorPage::CombinesStreams() const {
+    // SQL and batch runs report on both streams alike; Perl and PHP errors go to the messages.
+    return IsSQL() || IsBatch();
 }
 
 void TEditorPage::RunOutputChanged() {

@@ -57,6 +57,22 @@ void TOutputDocument::MakeRoomFor(size_t adding) {
         Editor.SendScintilla(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(room));
 }
 
+size_t TOutputDocument::LineStartAfter(size_t position) const {
+    const long line = Editor.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                           static_cast<unsigned long>(position));
+    const long lines = Editor.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+    const long end = Editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    if (line + 1 >= lines) return static_cast<size_t>(end);
+    return static_cast<size_t>(
+        Editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1));
+}
+
+void TOutputDocument::ReplaceFront(size_t bytes, std::string_view text) {
+    Editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, 0UL, static_cast<long>(bytes));
+    Editor.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET,
+                         static_cast<unsigned long>(text.size()), text.data());
+}
+
 void TOutputDocument::ClearStyled() {
     Editor.setReadOnly(false);
     Editor.SendScintilla(QsciScintillaBase::SCI_CLEARALL);

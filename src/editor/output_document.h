@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <Qsci/qsciscintilla.h>
 #include <cstddef>
+#include <string_view>
 
 namespace korvane {
 
@@ -30,6 +31,10 @@ public:
     // The room MakeRoomFor asks for a text of `bytes`: 0 (the component's own growth) below a
     // megabyte.
     static size_t RoomStep(size_t bytes);
+    // The position after the end of the line that holds `position`, or the text's end.
+    size_t LineStartAfter(size_t position) const;
+    // Replaces the first `bytes` of the text with `text`.
+    void ReplaceFront(size_t bytes, std::string_view text);
 
 private:
     void ClearStyled();

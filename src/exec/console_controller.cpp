@@ -104,14 +104,10 @@ const TConsoleLines& TConsoleController::AllLines() const {
     return Merged;
 }
 
-std::string TConsoleController::DroppedNote() const {
-    return "[... " + std::to_string(Dropped) + " bytes of earlier output dropped ...]\n";
-}
-
 void TConsoleController::RestartMerged() {
     Merged.Clear();
     MergedArrival = MergedOfArrival = MergedOutAt = MergedErrAt = 0;
-    if (Dropped > 0) Merged.AppendBytes(DroppedNote(), Tag);
+    if (Dropped > 0) Merged.AppendBytes(DroppedOutputNote(Dropped), Tag);
 }
 
 void TConsoleController::zeroiseSession() {
@@ -167,44 +163,71 @@ void TConsoleController::startSession(const TProgramStart& Start, ConsoleTag Tag
     Synchronize();
 }
 
-bool TConsoleController::ReadStream(ChildStream stream) {
+size_t TConsoleController::ReadStream(ChildStream stream) {
     const bool isOutput = stream == ChildStream::Output;
     TConsoleBytes& bytes = isOutput ? Out : Err;
     // Read straight into the stream: the bytes are written once.
     const size_t from = bytes.size();
     const size_t got = Process.Read(stream, bytes.Unused(ReadChunk), ReadChunk);
-    if (got == 0) return false;
+    if (got == 0) return 0;
     bytes.Commit(got);
     if (!Arrivals.empty() && Arrivals.back().Stream == stream && Arrivals.back().Tag == Tag)
         Arrivals.back().Count += got;
     else
         Arrivals.push_back({stream, got, Tag});
 
-    (isOutput ? OutputLines : ErrorLines).AppendBytes(bytes, from, Tag);
+    // Logged first: whoever the lines tell may have the console forget the bytes.
     size_t& logged = isOutput ? OutLogged : ErrLogged;
     if ((isOutput ? LogOutput : LogError) && LoggingOn && !Quiet) {
         WriteLogLine((isOutput ? "**Output: " : "**Error: ") +
                      std::string(bytes.View().substr(logged)));
         logged = bytes.size();
     }
+    (isOutput ? OutputLines : ErrorLines).AppendBytes(bytes, from, Tag);
     if (OutputLimit > 0 && Out.size() + Err.size() > OutputLimit) DropOldestOutput();
-    return true;
+    return got;
 }
 
 void TConsoleController::DropOldestOutput() {
     // What goes of each stream: the oldest arrivals first, down to half the limit, then on to
-    // the next line end so that what stays begins with a whole line.
+    // the next line end so that what stays begins with a whole line. Output that its owner
+    // keeps (ForgetShownOutput) is the owner's to limit: only errors go then.
+    const bool outputKept = OutputLines.FirstKept() > 0;
     size_t drop = Out.size() + Err.size() - OutputLimit / 2;
     size_t cutOut = 0;
     size_t cutErr = 0;
     for (const TArrival& arrival : Arrivals) {
         if (drop == 0) break;
+        if (outputKept && arrival.Stream == ChildStream::Output) continue;
         const size_t taken = std::min(arrival.Count, drop);
         (arrival.Stream == ChildStream::Output ? cutOut : cutErr) += taken;
         drop -= taken;
     }
     cutOut = PastLineEnd(Out.View(), cutOut);
     cutErr = PastLineEnd(Err.View(), cutErr);
+    // The lists point into the streams: they go before the bytes move.
+    ErrorLines.Clear();
+    if (!outputKept) OutputLines.Clear();
+    DropFrontOfStreams(cutOut, cutErr);
+    Dropped += cutOut + cutErr;
+    if (!outputKept) {
+        OutputLines.AppendBytes(DroppedOutputNote(Dropped), Tag);
+        OutputLines.AppendBytes(Out, 0, Tag);
+    }
+    ErrorLines.AppendBytes(Err, 0, Tag);
+    RestartMerged();
+}
+
+void TConsoleController::ForgetShownOutput(size_t line) {
+    OutputLines.ForgetBefore(line);
+    const size_t unused = OutputLines.FirstByteUsedOf(Out);
+    if (unused == 0) return;
+    DropFrontOfStreams(unused, 0);
+    OutputLines.StreamDroppedFront(Out, unused);
+    RestartMerged();
+}
+
+void TConsoleController::DropFrontOfStreams(size_t cutOut, size_t cutErr) {
     std::vector<TArrival> kept;
     size_t outLeft = cutOut;
     size_t errLeft = cutErr;
@@ -220,39 +243,31 @@ void TConsoleController::DropOldestOutput() {
             kept.push_back(arrival);
     }
     Arrivals = std::move(kept);
-    // The lists point into the streams: they go before the bytes move.
-    ErrorLines.Clear();
-    OutputLines.Clear();
     Merged.Clear();
     Out.DropFront(cutOut);
     Err.DropFront(cutErr);
     OutLogged -= std::min(OutLogged, cutOut);
     ErrLogged -= std::min(ErrLogged, cutErr);
-    Dropped += cutOut + cutErr;
-    RebuildLines();
-}
-
-void TConsoleController::RebuildLines() {
-    OutputLines.AppendBytes(DroppedNote(), Tag);
-    OutputLines.AppendBytes(Out, 0, Tag);
-    ErrorLines.AppendBytes(Err, 0, Tag);
-    RestartMerged();
 }
 
 bool TConsoleController::Synchronize() {
     KORVANE_TRACE("TConsoleController", "Synchronize");
     const Clock::time_point start = Clock::now();
     bool movedAny = false;
+    size_t read = 0;
     for (;;) {
         // Input counts as moved when the child took any of it, so a slow reader of a large
         // request body is not taken for an idle program.
         const size_t sentBefore = InputSent;
         bool moved = ParseInput();
         moved = InputSent != sentBefore || moved;
-        moved = ReadStream(ChildStream::Output) || moved;
-        moved = ReadStream(ChildStream::Error) || moved;
+        size_t got = ReadStream(ChildStream::Output);
+        got += ReadStream(ChildStream::Error);
+        read += got;
+        moved = got > 0 || moved;
         movedAny = movedAny || moved;
         if (moved && PollDone && PollDone()) break;
+        if (read >= MaxSyncBytes) break;
         if (Process.Started())
             Process.WaitForActivity(PassWaitMs, InputBytes.Waiting(), CommandBytes.Waiting());
         if (!moved || Clock::now() - start >= MaxSyncTime) break;

@@ -96,9 +96,17 @@ public:
     size_t OutputLimitBytes() const { return OutputLimit; }
     // Output bytes dropped so far.
     size_t DroppedBytes() const { return Dropped; }
+    // Whoever shows the output and keeps it itself says so once it has shown the output lines
+    // before `line`: they go, with the bytes of the output only they used, so that a long
+    // output is not held twice. Errors stay. What the console gives of its output from then on
+    // (its lines, its bytes, the merged lines) starts at what it still holds.
+    void ForgetShownOutput(size_t line);
 
     // Longest time one Synchronize keeps moving data.
     std::chrono::milliseconds MaxSyncTime{5000};
+    // Most bytes of output one Synchronize reads: an owner that shows the output and lets the
+    // console forget it (ForgetShownOutput) gets it in pieces of about this size.
+    size_t MaxSyncBytes = std::string_view::npos;
     // When set, a Synchronize that has moved data ends as soon as this says the owner has
     // what it waits for (a debugger's answer), instead of waiting for more.
     std::function<bool()> PollDone;
@@ -185,10 +193,11 @@ private:
     void ExecuteUntilDone(const TProgramStart& Start, bool Clear, ConsoleTag Tag,
                           double IdleSeconds, double TotalSeconds, TLogFilter Filter);
     static std::vector<std::string> SortedEnvironment(std::vector<std::string> environment);
-    bool ReadStream(ChildStream stream);
+    // Bytes read.
+    size_t ReadStream(ChildStream stream);
     void DropOldestOutput();
-    // The line lists made again from the streams, after the note of what was dropped.
-    void RebuildLines();
+    // The first bytes of each stream go, with the arrivals they made and the merged lines.
+    void DropFrontOfStreams(size_t cutOut, size_t cutErr);
     void FlushInput();
     void ParseCommands();
     void Log(bool wanted, const std::string& text) const;
@@ -224,7 +233,6 @@ private:
     mutable size_t MergedErrAt = 0;
     // Merged starts again (with the note of what was dropped, if anything was).
     void RestartMerged();
-    std::string DroppedNote() const;
     size_t OutLogged = 0;
     size_t ErrLogged = 0;
     size_t OutputLimit = DefaultOutputLimit;

@@ -1,10 +1,23 @@
 #include "exec/console_display.h"
 
+#include <algorithm>
+
 namespace korvane {
 
 void TConsoleDisplay::Forget() {
     Known = false;
-    Lines = LastLineBytes = Shown = 0;
+    Lines = LastLineBytes = Shown = Dropped = NoteBytes = 0;
+}
+
+std::optional<TConsoleDisplay::TFrontCut>
+TConsoleDisplay::CutFront(size_t limit, const std::function<size_t(size_t)>& lineStartAfter) {
+    if (limit == 0 || Shown <= limit) return std::nullopt;
+    const size_t cut = std::clamp(lineStartAfter(Shown - limit / 2), NoteBytes, Shown);
+    Dropped += cut - NoteBytes;
+    TFrontCut front{cut, DroppedOutputNote(Dropped)};
+    NoteBytes = front.Note.size();
+    Shown = Shown - cut + NoteBytes;
+    return front;
 }
 
 TConsoleDisplay::TUpdate TConsoleDisplay::Next(const TConsoleLines& lines) {

@@ -5,6 +5,8 @@
 #include "exec/console_lines.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,21 @@ public:
     void Forget();
     // Bytes of the display that show lines (it may hold more after them).
     size_t ShownBytes() const { return Shown; }
+    // The first line the next update reads: the lines before it may be forgotten.
+    size_t FirstLineNeeded() const { return Lines > 0 ? Lines - 1 : 0; }
+
+    // A display that keeps the output itself (its lines forget what it has shown) holds at
+    // most `limit` bytes of it (0: no limit). Past the limit the oldest go, down to half of it
+    // and on to the start of the next line, and a line at the top says how much went, as the
+    // console does with what it keeps itself. What to cut from the front of the display and
+    // the note to put in its place, found with lineStartAfter (the display's position after
+    // the end of the line that holds a position, or its end); nothing within the limit.
+    struct TFrontCut {
+        size_t Bytes;
+        std::string Note;
+    };
+    std::optional<TFrontCut> CutFront(size_t limit,
+                                      const std::function<size_t(size_t)>& lineStartAfter);
 
 private:
     uint64_t Generation = 0;
@@ -40,6 +57,8 @@ private:
     size_t Lines = 0;         // lines shown, the last of them perhaps in part
     size_t LastLineBytes = 0; // how much of that last line is shown
     size_t Shown = 0;
+    size_t Dropped = 0;   // bytes of output cut from the front
+    size_t NoteBytes = 0; // the note that says so, at the front
 };
 
 } // namespace korvane

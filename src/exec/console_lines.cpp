@@ -36,11 +36,15 @@ private:
 
 } // namespace
 
+std::string DroppedOutputNote(size_t bytes) {
+    return "[... " + std::to_string(bytes) + " bytes of earlier output dropped ...]\n";
+}
+
 std::vector<std::string> TConsoleLines::Strings() const {
     std::vector<std::string> strings;
     strings.reserve(Lines.size());
     for (size_t i = 0; i < Lines.size(); ++i)
-        strings.emplace_back((*this)[i]);
+        strings.emplace_back(TextOf(Lines[i]));
     return strings;
 }
 
@@ -51,12 +55,13 @@ std::string TConsoleLines::Text() const {
     std::string text;
     text.reserve(size);
     for (size_t i = 0; i < Lines.size(); ++i)
-        text.append((*this)[i]).append("\r\n");
+        text.append(TextOf(Lines[i])).append("\r\n");
     return text;
 }
 
 std::optional<std::string_view> TConsoleLines::JoinedInPlace(size_t first, size_t skip) const {
-    if (first >= Lines.size()) return std::string_view();
+    if (first >= Count()) return std::string_view();
+    first -= Forgotten;
     const Line& head = Lines[first];
     const std::string_view source = SourceText(head.Source);
     size_t end = head.Start + head.Length;
@@ -73,12 +78,18 @@ void TConsoleLines::Changed() {
     if (OnChange) OnChange();
 }
 
-unsigned TConsoleLines::SourceOf(const TConsoleBytes& stream) {
+std::optional<unsigned> TConsoleLines::KnownSourceOf(const TConsoleBytes& stream) const {
     if (&stream == &Own) return OwnText;
-    const auto known = std::find(Sources.begin(), Sources.end(), &stream);
-    if (known != Sources.end()) return static_cast<unsigned>(known - Sources.begin()) + 1;
+    const auto known = std::find_if(Sources.begin(), Sources.end(),
+                                    [&](const TSource& source) { return source.Bytes == &stream; });
+    if (known == Sources.end()) return std::nullopt;
+    return static_cast<unsigned>(known - Sources.begin()) + 1;
+}
+
+unsigned TConsoleLines::SourceOf(const TConsoleBytes& stream) {
+    if (const std::optional<unsigned> known = KnownSourceOf(stream)) return *known;
     if (Sources.size() == 255) throw std::length_error("console lines from too many streams");
-    Sources.push_back(&stream);
+    Sources.push_back({&stream, 0});
     return static_cast<unsigned>(Sources.size());
 }
 
@@ -87,7 +98,7 @@ void TConsoleLines::Reset() {
     Own.clear();
     Sources.clear();
     Lines.clear();
-    ChangedFrom = 0;
+    Forgotten = ChangedFrom = 0;
     LastLineOpen = SkipLineFeed = false;
     ++GenerationValue;
 }
@@ -120,6 +131,39 @@ void TConsoleLines::ExtendLastLine(unsigned source, size_t start, size_t length)
     last.Length += length;
 }
 
+void TConsoleLines::ForgetBefore(size_t line) {
+    // The last line stays: more of it may come.
+    if (Count() == 0) return;
+    line = std::min(line, Count() - 1);
+    if (line <= Forgotten) return;
+    Lines.DropFront(line - Forgotten);
+    Forgotten = line;
+    if (const size_t unused = FirstByteUsedOf(Own)) {
+        Own.DropFront(unused);
+        DroppedFrontOf(OwnText, unused);
+    }
+}
+
+size_t TConsoleLines::FirstByteUsedOf(const TConsoleBytes& stream) const {
+    const std::optional<unsigned> source = KnownSourceOf(stream);
+    if (!source) return 0;
+    size_t first = *source == OwnText ? Own.size() : Sources[*source - 1].Read;
+    for (size_t i = 0; i < Lines.size(); ++i)
+        if (Lines[i].Source == *source) first = std::min(first, Lines[i].Start);
+    return first;
+}
+
+void TConsoleLines::StreamDroppedFront(const TConsoleBytes& stream, size_t count) {
+    if (const std::optional<unsigned> source = KnownSourceOf(stream))
+        DroppedFrontOf(*source, count);
+}
+
+void TConsoleLines::DroppedFrontOf(unsigned source, size_t count) {
+    if (source != OwnText) Sources[source - 1].Read -= count;
+    for (size_t i = 0; i < Lines.size(); ++i)
+        if (Lines[i].Source == source) Lines[i].Start -= count;
+}
+
 void TConsoleLines::Clear() {
     Reset();
     Changed();
@@ -133,7 +177,7 @@ void TConsoleLines::Assign(const std::vector<std::string>& lines) {
 
 void TConsoleLines::EchoInput(const std::string& text) {
     if (Lines.empty()) AddOwnLine({}, nullptr);
-    ChangedFrom = Lines.size() - 1;
+    ChangedFrom = Count() - 1;
     MoveLastLineToOwnEnd(text.size());
     Own.append(text);
     Lines.back().Length += text.size();
@@ -152,7 +196,8 @@ void TConsoleLines::AppendBytes(const TConsoleBytes& stream, size_t from, Consol
     const unsigned source = SourceOf(stream);
     const std::string_view bytes =
         stream.View().substr(from, to == std::string_view::npos ? to : to - from);
-    ChangedFrom = LastLineOpen ? Lines.size() - 1 : Lines.size();
+    if (source != OwnText) Sources[source - 1].Read = from + bytes.size();
+    ChangedFrom = LastLineOpen ? Count() - 1 : Count();
     size_t pos = 0;
     if (SkipLineFeed && !bytes.empty() && bytes.front() == '\n') pos = 1;
     if (!bytes.empty()) SkipLineFeed = false;

@@ -77,12 +77,14 @@ void TDebugForm::ConnectConsole() {
     };
     // A step is answered in milliseconds: the poll ends with the answer instead of waiting on.
     if (DebugSessionValue) console.PollDone = [this] { return AnswerArrived(); };
+    console.MaxSyncBytes = PollBytes;
 }
 
 void TDebugForm::DisconnectConsole() {
     ConsoleObject->OutputLines.OnChange = nullptr;
     ConsoleObject->ErrorLines.OnChange = nullptr;
     ConsoleObject->PollDone = nullptr;
+    ConsoleObject->MaxSyncBytes = std::string_view::npos;
 }
 
 void TDebugForm::DeliverConsoleChanges() {

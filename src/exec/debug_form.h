@@ -11,6 +11,7 @@
 
 #include <QTimer>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,6 +63,9 @@ public:
     // The poll after a start comes at once (once the window has painted): a short program's
     // output and end are shown then, not a whole interval later.
     static constexpr int FirstPollDelay = 10;
+    // Most output one poll reads before the page is shown it: a page that lets the console
+    // forget what it has shown then holds no more than about this much twice.
+    static constexpr size_t PollBytes = size_t(4) << 20;
     // Ticks between refreshes of the browser view during a browser run (3 seconds).
     static constexpr int BrowserRefreshTicks = 6;
 

@@ -369,6 +369,8 @@ TEST_F(RunCommandsTest, AHugeOutputShowsPlainAndTheNextRunIsColouredAgain) {
     const std::string text = OutputText(page);
     EXPECT_EQ(text.size(), 5'000'000u - 1);
     EXPECT_EQ(text.substr(text.size() - 3), "x\xC3\xA9") << "characters survive the move";
+    EXPECT_LE(Debugger().Console().OutBytes().size(), 100u)
+        << "the page holds the output; the console keeps no more than its last line";
     EXPECT_EQ(page.OutputEditor()->lexer(), nullptr);
     EXPECT_TRUE(styleless());
     EXPECT_TRUE(page.OutputEditor()->isReadOnly());
@@ -392,9 +394,14 @@ TEST_F(RunCommandsTest, OutputPastTheLimitOfTheSettingsShowsItsEndAndSaysWhatWen
     ASSERT_TRUE(WaitFor([&] { return Debugger().RunPage() == nullptr; }, 20000));
     const std::string text = OutputText(page);
     EXPECT_LE(text.size(), 1u << 20) << "what the page shows is bounded too";
-    EXPECT_TRUE(text.starts_with("[... ")) << text.substr(0, 80);
-    EXPECT_NE(text.find(" bytes of earlier output dropped ...]\n"), std::string::npos);
+    ASSERT_TRUE(text.starts_with("[... ")) << text.substr(0, 80);
+    const size_t noteEnd = text.find(" bytes of earlier output dropped ...]\n");
+    ASSERT_NE(noteEnd, std::string::npos);
     EXPECT_TRUE(text.ends_with("000300000\ndone")) << text.substr(text.size() - 30);
+    // The note counts what went: with what is shown after it, the whole output.
+    const size_t kept = text.size() - text.find('\n') - 1;
+    EXPECT_EQ(std::stoul(text.substr(5, noteEnd - 5)) + kept, 300000u * 10 + 4);
+    EXPECT_GE(kept, (1u << 20) / 2 - 10);
 }
 
 // The page a new user starts with has no file of its own yet: running its starting text, before

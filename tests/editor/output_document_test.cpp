@@ -1,5 +1,6 @@
 #include "editor/output_document.h"
 
+#include <Qsci/qsciscintilla.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -25,4 +26,24 @@ TEST(OutputDocument, RoomGrowsInFixedStepsOfAHalf) {
     }
     // 3,185 pieces from 1 to 200 MB: a step every time the room is used up by half again.
     EXPECT_LE(reallocations, 15u);
+}
+
+// Output past the limit goes from the front of the text up to a line start, styled or plain.
+TEST(OutputDocument, TheFrontOfTheTextIsReplacedUpToALineStart) {
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "plain" : "styled");
+        QsciScintilla editor;
+        TOutputDocument document(editor);
+        editor.setText("first\nsecond line\nthird");
+        if (plain) document.MakePlain();
+        EXPECT_EQ(document.LineStartAfter(0), 6u);
+        EXPECT_EQ(document.LineStartAfter(5), 6u) << "a line end belongs to its line";
+        EXPECT_EQ(document.LineStartAfter(6), 18u);
+        EXPECT_EQ(document.LineStartAfter(20), 23u) << "in the last line: the end";
+        editor.setReadOnly(false);
+        document.ReplaceFront(18, "[note]\n");
+        EXPECT_EQ(editor.text().toStdString(), "[note]\nthird");
+        document.ReplaceFront(0, "");
+        EXPECT_EQ(editor.text().toStdString(), "[note]\nthird");
+    }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "exec/console_display.h"
 #include "exec/interpreter_commands.h"
 #include "exec/run_environment.h"
 #include "platform/command_line.h"
@@ -246,6 +247,93 @@ TEST_F(ConsoleControllerTest, DroppingKeepsBothStreamsInStepAndWholeLines) {
     EXPECT_EQ(Console.AllBytes().size(), kept);
     EXPECT_TRUE(Console.AllBytes().ends_with("err 20000\n") ||
                 Console.AllBytes().ends_with("out 20000\n"));
+}
+
+TEST_F(ConsoleControllerTest, AnOwnerThatKeepsTheOutputHasTheConsoleForgetItPieceByPiece) {
+    // An owner that shows the output as it comes and keeps it itself: told of every change
+    // (inside the reads, as a page is outside its timer), it takes the new text and has the
+    // console forget what it took. Errors come between, and the output is logged meanwhile.
+    const std::string log = Dir.File("forget.log");
+    const std::string savedLogFile = korvane::LogFile;
+    korvane::LogFile = log;
+    Console.LoggingOn = Console.LogOutput = true;
+    constexpr size_t Budget = 256 * 1024;
+    Console.MaxSyncBytes = Budget;
+    Console.MaxSyncTime = std::chrono::milliseconds(5000);
+    korvane::TConsoleDisplay display;
+    std::string shown;
+    size_t largestKept = 0;
+    Console.OutputLines.OnChange = [&] {
+        shown += display.Next(Console.OutputLines).Append();
+        Console.ForgetShownOutput(display.FirstLineNeeded());
+        largestKept = std::max(largestKept, Console.OutBytes().size());
+    };
+    Console.startSession(Script("for my $i (1 .. 200000) { printf \"%09d\\n\", $i;"
+                                " print STDERR \"err $i\\n\" if $i % 50000 == 0 }"
+                                " print 'no line end';"),
+                         nullptr, true);
+    size_t largestPoll = 0;
+    while (!Console.sessionFinished()) {
+        const size_t before = shown.size();
+        Console.Synchronize();
+        largestPoll = std::max(largestPoll, shown.size() - before);
+    }
+    Console.OutputLines.OnChange = nullptr;
+    korvane::LogFile = savedLogFile;
+
+    std::string expected;
+    for (int i = 1; i <= 200000; ++i)
+        expected += std::string(9 - std::to_string(i).size(), '0') + std::to_string(i) + "\n";
+    expected += "no line end";
+    EXPECT_EQ(shown, expected);
+    EXPECT_LT(largestKept, 64u * 1024) << "the console held no more than a read and a line";
+    EXPECT_LE(largestPoll, Budget + 2 * TConsoleController::ReadChunk);
+    EXPECT_EQ(Console.OutBytes(), "no line end");
+    EXPECT_EQ(Console.OutputLines.FirstKept() + 1, Console.OutputLines.Count());
+    EXPECT_EQ(Console.ErrorLines.Strings(),
+              (Words{"err 50000", "err 100000", "err 150000", "err 200000"}))
+        << "errors are kept";
+    // The merged view is made of what is kept, in the order it came.
+    EXPECT_EQ(Console.AllBytes().size(), Console.OutBytes().size() + Console.ErrBytes().size());
+    const std::string lastMerged(Console.AllLines()[Console.AllLines().Count() - 1]);
+    EXPECT_TRUE(lastMerged == "no line end" || lastMerged == "err 200000") << lastMerged;
+    // The log has every byte of the output, though the console let go of it.
+    std::string logged;
+    const std::string text = korvane::test::ReadBytes(log);
+    for (size_t at = text.find("**Output: "); at != std::string::npos;
+         at = text.find("**Output: ", at)) {
+        at += 10;
+        const size_t end = text.find("\r\n", at);
+        logged += text.substr(at, end - at);
+    }
+    EXPECT_EQ(logged, expected);
+}
+
+TEST_F(ConsoleControllerTest, PastTheLimitOnlyErrorsGoWhenTheOwnerKeepsTheOutput) {
+    Console.SetOutputLimit(100000);
+    korvane::TConsoleDisplay display;
+    std::string shown;
+    int restarts = 0;
+    Console.OutputLines.OnChange = [&] {
+        const korvane::TConsoleDisplay::TUpdate update = display.Next(Console.OutputLines);
+        if (update.Restart) ++restarts;
+        shown += update.Append();
+        Console.ForgetShownOutput(display.FirstLineNeeded());
+    };
+    Console.executeSession(Script("$| = 1; for my $i (1 .. 20000) {"
+                                  " print \"out $i\\n\"; print STDERR \"err $i\\n\" }"),
+                           true, 10, 60);
+    Console.OutputLines.OnChange = nullptr;
+    ASSERT_TRUE(Console.sessionFinished());
+    EXPECT_GT(Console.DroppedBytes(), 0u);
+    EXPECT_LE(Console.OutBytes().size() + Console.ErrBytes().size(), 100000u);
+    EXPECT_EQ(restarts, 1) << "what the owner showed stays";
+    std::string expected;
+    for (int i = 1; i <= 20000; ++i)
+        expected += "out " + std::to_string(i) + "\n";
+    EXPECT_EQ(shown + "\n", expected);
+    EXPECT_EQ(Console.ErrorLines[Console.ErrorLines.Count() - 1], "err 20000");
+    EXPECT_TRUE(Console.ErrorLines[0].starts_with("err ")) << "whole lines stay";
 }
 
 TEST_F(ConsoleControllerTest, APartialLineShowsAndCompletesWhenTheRestArrives) {

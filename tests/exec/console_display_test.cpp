@@ -33,6 +33,16 @@ struct Display {
         Text += update.Append();
         ASSERT_EQ(Follower.ShownBytes(), Text.size());
     }
+    // Keeps the display within limit, as the output page does.
+    void Cut(size_t limit) {
+        const auto lineStartAfter = [&](size_t at) {
+            const size_t end = Text.find('\n', at);
+            return end == std::string::npos ? Text.size() : end + 1;
+        };
+        if (const auto cut = Follower.CutFront(limit, lineStartAfter))
+            Text.replace(0, cut->Bytes, cut->Note);
+        ASSERT_EQ(Follower.ShownBytes(), Text.size());
+    }
 };
 
 } // namespace
@@ -109,5 +119,39 @@ TEST(ConsoleDisplay, OutputOfLineFeedLinesIsHandedOnWithoutACopy) {
         EXPECT_EQ(inStream(update.Append()), unCopied) << bytes;
         display.Text += update.Append();
         EXPECT_EQ(display.Text, Joined(lines)) << "after \"" << bytes << "\"";
+    }
+}
+
+TEST(ConsoleDisplay, ADisplayThatKeepsTheOutputKeepsItsEndWithinTheLimitAndSaysWhatWent) {
+    std::string whole;
+    for (int i = 0; i < 2000; ++i)
+        whole += "line " + std::to_string(i) + "\n";
+    whole += "the end, unfinished";
+    for (const size_t limit : {size_t(300), size_t(4000)}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        TConsoleBytes stream;
+        TConsoleLines lines;
+        Display display;
+        for (size_t at = 0; at < whole.size(); at += 37) {
+            const size_t from = stream.size();
+            stream.append(whole.substr(at, 37));
+            lines.AppendBytes(stream, from, nullptr);
+            display.Update(lines);
+            lines.ForgetBefore(display.Follower.FirstLineNeeded());
+            display.Cut(limit);
+            ASSERT_LE(display.Text.size(), limit);
+        }
+        EXPECT_EQ(display.Restarts, 1);
+        // "[... N bytes of earlier output dropped ...]" and then the output's last lines, whole.
+        const std::string& text = display.Text;
+        ASSERT_TRUE(text.starts_with("[... ")) << text.substr(0, 60);
+        const size_t noteEnd = text.find(" bytes of earlier output dropped ...]\n");
+        ASSERT_NE(noteEnd, std::string::npos);
+        const size_t dropped = std::stoul(text.substr(5, noteEnd - 5));
+        const std::string rest = text.substr(text.find('\n') + 1);
+        EXPECT_EQ(dropped + rest.size(), whole.size()) << "the note counts what went";
+        EXPECT_TRUE(whole.ends_with(rest));
+        EXPECT_TRUE(rest.starts_with("line ")) << "what is kept starts with a whole line";
+        EXPECT_GE(rest.size(), limit / 2 - 60);
     }
 }

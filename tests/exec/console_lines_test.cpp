@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using korvane::TConsoleBytes;
 using korvane::TConsoleLines;
 using Words = std::vector<std::string>;
@@ -165,4 +167,65 @@ TEST(ConsoleLines, AssignAndEchoEndTheLastLine) {
     echo.AppendBytes("Hello bob\n", nullptr);
     EXPECT_EQ(echo.Strings(), (Words{"typed", "Name? bob", "Hello bob"}));
     EXPECT_EQ(echo.FirstChanged(), 2u);
+}
+
+TEST(ConsoleLines, ForgottenLinesLetTheirBytesGoAndTheRestReadAsBefore) {
+    // A reader that takes the lines as they come, as the output page does: after each piece it
+    // keeps what it read and has the lines forget all but the last, and the stream lets go of
+    // the bytes no line kept uses any more.
+    std::string whole;
+    size_t longest = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string line = "line " + std::to_string(i) + std::string(i % 53, '.') +
+                                 (i % 7 == 0    ? "\r\n"
+                                  : i % 11 == 0 ? "\r"
+                                                : "\n");
+        longest = std::max(longest, line.size());
+        whole += line;
+    }
+    whole += "last, open";
+    for (const size_t piece : {size_t(1), size_t(7), size_t(4096)}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        TConsoleBytes out;
+        TConsoleLines lines;
+        Words seen;
+        size_t largestStream = 0;
+        for (size_t at = 0; at < whole.size(); at += piece) {
+            Feed(lines, out, whole.substr(at, piece));
+            const size_t keep = lines.Count() - 1;
+            for (size_t i = lines.FirstKept(); i < keep; ++i)
+                seen.emplace_back(lines[i]);
+            lines.ForgetBefore(keep);
+            ASSERT_EQ(lines.FirstKept(), keep) << "numbers stay those of the whole output";
+            const size_t unused = lines.FirstByteUsedOf(out);
+            out.DropFront(unused);
+            lines.StreamDroppedFront(out, unused);
+            largestStream = std::max(largestStream, out.size());
+        }
+        for (const std::string& line : lines.Strings())
+            seen.push_back(line);
+        EXPECT_EQ(seen, WholeTextLines(whole));
+        EXPECT_EQ(lines.Count(), seen.size());
+        EXPECT_EQ(lines[lines.Count() - 1], "last, open");
+        EXPECT_LE(largestStream, piece + longest) << "the stream holds one piece and one line";
+    }
+
+    // Typed input lies in the lines' own copy, which lets go of it too; a forgotten line's
+    // number is not used again, and the joined text counts from the first line kept.
+    TConsoleBytes out;
+    TConsoleLines lines;
+    Feed(lines, out, "Name? ");
+    lines.EchoInput("bob");
+    Feed(lines, out, "\nHello bob\nBye");
+    lines.ForgetBefore(100); // never the last line
+    EXPECT_EQ(lines.FirstKept(), 3u) << "the echo ended its line: an empty one came after it";
+    EXPECT_EQ(lines.Strings(), Words{"Bye"});
+    Feed(lines, out, " now\nend");
+    EXPECT_EQ(lines.Strings(), (Words{"Bye now", "end"}));
+    EXPECT_EQ(lines.JoinedInPlace(3, 4), "now\nend");
+    EXPECT_EQ(lines.FirstByteUsedOf(out), out.size() - std::string("Bye now\nend").size());
+    lines.EchoInput("!");
+    EXPECT_EQ(lines[4], "end!");
+    EXPECT_EQ(lines.FirstByteUsedOf(out), out.size() - std::string("Bye now\nend").size())
+        << "the kept line still in the stream keeps its bytes";
 }
