@@ -243,7 +243,6 @@ void TConsoleController::DropFrontOfStreams(size_t cutOut, size_t cutErr) {
             kept.push_back(arrival);
     }
     Arrivals = std::move(kept);
-    Merged.Clear();
     Out.DropFront(cutOut);
     Err.DropFront(cutErr);
     OutLogged -= std::min(OutLogged, cutOut);

@@ -196,7 +196,8 @@ private:
     // Bytes read.
     size_t ReadStream(ChildStream stream);
     void DropOldestOutput();
-    // The first bytes of each stream go, with the arrivals they made and the merged lines.
+    // The first bytes of each stream go, with the arrivals they made; the merged lines point
+    // into the streams, so the caller restarts them (RestartMerged) before they are read.
     void DropFrontOfStreams(size_t cutOut, size_t cutErr);
     void FlushInput();
     void ParseCommands();
